@@ -25,12 +25,12 @@ TEST_F(URLSessionAddressTest, OnlyHTTPSOrLoopbackIsEverContacted) {
   NetworkSettings::set(settings);
 
   const std::vector<std::string> addresses = {
-      "http://cloud.quillbay.example/?signature=s3cr3t",
+      "http://cloud.quillbay.example/?signature=confidential",
       "http://127.0.0.1.quillbay.example/",
       "http://localhost.quillbay.example/",
       "http://user@127.0.0.1:" + plainPort + "/",
-      "https://user:s3cr3t@127.0.0.1:" + port + "/",
-      "https://:s3cr3t@127.0.0.1:" + port + "/",
+      "https://user:confidential@127.0.0.1:" + port + "/",
+      "https://:confidential@127.0.0.1:" + port + "/",
       "https://user@127.0.0.1:" + port + "/",
       "file://" + file.string(),
       "ftp://127.0.0.1:" + plainPort + "/",
@@ -81,8 +81,8 @@ TEST_F(URLSessionAddressTest, AServerThatCannotProveItsNameGetsNoRequest) {
     settings.caBundlePath = row.authorityPath;
     NetworkSettings::set(settings);
     for (const std::string& address :
-         {std::string("https://cloud.quillbay.example/?q=s3cr3t"),
-          "https://127.0.0.1:" + std::to_string(server.port()) + "/?q=s3cr3t"}) {
+         {std::string("https://cloud.quillbay.example/?q=confidential"),
+          "https://127.0.0.1:" + std::to_string(server.port()) + "/?q=confidential"}) {
       EXPECT_EQ(perform(request("GET", address)).errorName(), "secureConnectionFailed");
     }
     EXPECT_TRUE(server.requests().empty());
@@ -102,10 +102,11 @@ TEST_F(URLSessionAddressTest, ARouteChangesThePlaceAndNotTheName) {
 TEST_F(URLSessionAddressTest, WhatCannotBeReachedSaysSo) {
   const std::string nobody = "127.0.0.1:" + std::to_string(unusedPort());
   const std::string overlongLabel(64, 'a');
-  EXPECT_EQ(perform(request("GET", "https://" + nobody + "/?q=s3cr3t")).errorName(),
+  EXPECT_EQ(perform(request("GET", "https://" + nobody + "/?q=confidential")).errorName(),
             "cannotConnectToHost");
-  EXPECT_EQ(perform(request("GET", "https://" + overlongLabel + ".example/?q=s3cr3t")).errorName(),
-            "cannotFindHost");
+  EXPECT_EQ(
+      perform(request("GET", "https://" + overlongLabel + ".example/?q=confidential")).errorName(),
+      "cannotFindHost");
 }
 
 TEST_F(URLSessionAddressTest, AProxyOfTheEnvironmentIsForHTTPSAndNotForLoopback) {
@@ -130,8 +131,8 @@ TEST_F(URLSessionAddressTest, AProxyLearnsTheHostAndNothingElse) {
   NetworkSettings settings;
   settings.proxy = proxy.address();
   NetworkSettings::set(settings);
-  auto sent = request("PUT", "https://cloud.quillbay.example/path?signature=s3cr3t");
-  sent.headerFields = {{tokenField, "s3cr3t"}};
+  auto sent = request("PUT", "https://cloud.quillbay.example/path?signature=confidential");
+  sent.headerFields = {{tokenField, "confidential"}};
   const Outcome outcome = perform(sent);
   EXPECT_NE(outcome.error, nullptr);
   EXPECT_FALSE(outcome.response);

@@ -161,9 +161,9 @@ TEST_F(URLSessionRedirectTest, NoRedirectLeadsAwayFromHTTPS) {
   useTestNetwork(plain);
   const std::string plainPort = std::to_string(plain.port());
   const std::vector<std::string> locations = {
-      "http://cloud.quillbay.example:443/?q=s3cr3t",
+      "http://cloud.quillbay.example:443/?q=confidential",
       "http://127.0.0.1.quillbay.example:" + plainPort + "/",
-      "http://user:s3cr3t@127.0.0.1:" + plainPort + "/",
+      "http://user:confidential@127.0.0.1:" + plainPort + "/",
       "https://user@127.0.0.1:" + plainPort + "/",
       "file://" + readable.string(),
       "ftp://127.0.0.1:" + plainPort + "/",
@@ -202,7 +202,7 @@ TEST_F(URLSessionRedirectTest, TheSessionTokenStaysWithTheOriginItWasMeantFor) {
     });
     const std::size_t before = server.requests().size();
     auto sent = request("PUT", server.address("/same"));
-    sent.headerFields = {{name, "s3cr3t"}, {"X-QUILLBAY-CLOUD-SCP", "1"}};
+    sent.headerFields = {{name, "confidential"}, {"X-QUILLBAY-CLOUD-SCP", "1"}};
     EXPECT_EQ(perform(sent).status(), 200);
 
     const auto requests = server.requests();
@@ -220,7 +220,7 @@ TEST_F(URLSessionRedirectTest, AnotherHostAtTheSamePlaceIsAnotherOrigin) {
   useTestNetwork(server);
   server.onRequest(leading(307, "https://store.quillbay.example/to"));
   auto sent = request("PUT", "https://cloud.quillbay.example/from");
-  sent.headerFields = {{tokenField, "s3cr3t"}};
+  sent.headerFields = {{tokenField, "confidential"}};
   EXPECT_EQ(perform(sent).status(), 200);
   EXPECT_EQ(server.requests().at(1).field("Host"), "store.quillbay.example");
   EXPECT_EQ(server.requests().at(1).field(tokenField), std::nullopt);
