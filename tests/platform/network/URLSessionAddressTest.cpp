@@ -24,6 +24,10 @@ TEST_F(URLSessionAddressTest, OnlyHTTPSOrLoopbackIsEverContacted) {
       "http://cloud.quillbay.example/?signature=confidential",
       "http://127.0.0.1.quillbay.example/",
       "http://localhost.quillbay.example/",
+      "http://126.255.255.255/",
+      "http://[::]/",
+      "http://[::2]/",
+      "http://[::ffff:127.0.0.1]/",
       "https://user:confidential@127.0.0.1:" + port + "/",
       "https://user@127.0.0.1:" + port + "/",
       "file://" + file.string(),
@@ -39,11 +43,13 @@ TEST_F(URLSessionAddressTest, OnlyHTTPSOrLoopbackIsEverContacted) {
   EXPECT_EQ(plain.connectionCount() + server_.connectionCount(), 0u);
   EXPECT_EQ(readFile(file), "local");
 
-  EXPECT_EQ(get(plain.address()).status(), 200);
-  EXPECT_EQ(get(plain.address("/", "LocalHost")).status(), 200);
+  for (const char* address : {"http://127.0.0.1/", "http://127.255.0.1/", "http://[::1]/",
+                              "http://[0:0::0:1]/", "http://LocalHost/"}) {
+    EXPECT_EQ(get(address).status(), 200) << address;
+  }
 }
 
-TEST_F(URLSessionAddressTest, AServerThatCannotProveItsNameGetsNoRequest) {
+TEST_F(URLSessionAddressTest, AServerThatCannotProveItsNameOrSpeaksAnOldTLSGetsNoRequest) {
   const std::string authorityPath = TestCertificates::shared().authorityPath();
   const std::pair<const char*, std::string> rows[] = {
       {"https://other.quillbay.example/?q=confidential", authorityPath},
@@ -58,8 +64,26 @@ TEST_F(URLSessionAddressTest, AServerThatCannotProveItsNameGetsNoRequest) {
     NetworkSettings::set(settings);
     EXPECT_EQ(get(address).code(), Code::secureConnectionFailed);
   }
+  // The least that this process's OpenSSL allows is lower: see lax-openssl.cnf.
+  SSL_CTX* const context = TestCertificates::shared().serverContext().get();
+  SSL_CTX_set_max_proto_version(context, TLS1_1_VERSION);
+  useTestNetwork();
+  EXPECT_EQ(get(server_.address()).code(), Code::secureConnectionFailed);
+  SSL_CTX_set_max_proto_version(context, 0);
   EXPECT_GT(server_.connectionCount(), 0u);
   EXPECT_TRUE(server_.requests().empty());
+}
+
+/// Proxies by way of the environment and of the settings. The environment's exceptions are not the
+/// settings'.
+void setProxy(bool isOfTheEnvironment, const std::string& address) {
+  for (const char* name : {"http_proxy", "https_proxy", "all_proxy"}) {
+    ::setenv(name, isOfTheEnvironment ? address.c_str() : "", 1);
+  }
+  ::setenv("no_proxy", isOfTheEnvironment ? "" : "*", 1);
+  auto settings = NetworkSettings::current();
+  settings.proxy = isOfTheEnvironment ? "" : address;
+  NetworkSettings::set(settings);
 }
 
 TEST_F(URLSessionAddressTest, AProxyIsForHTTPSAndLearnsTheHostAndNothingElse) {
@@ -70,13 +94,9 @@ TEST_F(URLSessionAddressTest, AProxyIsForHTTPSAndLearnsTheHostAndNothingElse) {
     proxy.onRequest([](const Request&) {
       return Reply{.status = 403, .headerFields = {{"ETag", "\"proxy\""}}, .body = "not me"};
     });
-    for (const char* name : {"http_proxy", "https_proxy", "all_proxy"}) {
-      ::setenv(name, isOfTheEnvironment ? proxy.address().c_str() : "", 1);
-    }
-    NetworkSettings settings;
-    if (!isOfTheEnvironment) settings.proxy = proxy.address();
-    NetworkSettings::set(settings);
+    setProxy(isOfTheEnvironment, proxy.address());
     EXPECT_EQ(get(plain.address()).status(), 200);
+    EXPECT_EQ(get(server_.address()).status(), 200);
     EXPECT_EQ(proxy.connectionCount(), 0u);
 
     auto sent = request("PUT", "https://cloud.quillbay.example/path?signature=confidential");
@@ -88,6 +108,19 @@ TEST_F(URLSessionAddressTest, AProxyIsForHTTPSAndLearnsTheHostAndNothingElse) {
     const std::string head = proxy.requests()[0].head;
     EXPECT_TRUE(head.starts_with("CONNECT cloud.quillbay.example:443 HTTP/1.1\r\n")) << head;
     EXPECT_EQ(head.find(secret), std::string::npos) << head;
+  }
+}
+
+TEST_F(URLSessionAddressTest, NoErrorTellsTheProxysPassword) {
+  for (const bool isOfTheEnvironment : {true, false}) {
+    for (const char* address :
+         {"gopher://user:confidential@127.0.0.1:1", "http://user:confidential@127.0.0.1:port",
+          "http://user:confidential@127.0.0.1:1", "user:confidential/2@127.0.0.1:1"}) {
+      SCOPED_TRACE(address);
+      setProxy(isOfTheEnvironment, address);
+      // Every outcome's text is searched for it.
+      EXPECT_TRUE(get("https://cloud.quillbay.example/").error);
+    }
   }
 }
 
