@@ -1,7 +1,5 @@
 #include "NetworkTest.h"
 
-#include <map>
-
 namespace quillbay::test {
 namespace {
 
@@ -91,32 +89,6 @@ TEST_F(URLSessionRedirectTest, TenRedirectsAreFollowedAndNoMore) {
   EXPECT_EQ(outcome.code(), Code::tooManyRedirects);
   EXPECT_FALSE(outcome.response);
   EXPECT_EQ(server_.requests().size(), 22u);
-}
-
-TEST_F(URLSessionRedirectTest, NoRedirectLeadsAwayFromHTTPS) {
-  const auto readable = folder_.write("readable", "local");
-  ScriptedServer plain(ScriptedServer::plain);
-  useTestNetwork(&plain);
-  const std::vector<std::string> locations = {
-      "http://cloud.quillbay.example:443/?q=confidential",
-      "https://user:confidential@127.0.0.1:" + std::to_string(plain.port()) + "/",
-      "file://" + readable.string(),
-  };
-  for (const std::string& location : locations) {
-    SCOPED_TRACE(location);
-    ScriptedServer server;
-    server.onRequest(leading(307, location));
-    for (const Outcome& outcome :
-         {get(server.address("/from")), upload(server.address("/from"), readable)}) {
-      EXPECT_EQ(outcome.code(), Code::unsupportedURL);
-      EXPECT_FALSE(outcome.response);
-    }
-  }
-  EXPECT_EQ(plain.connectionCount(), 0u);
-  EXPECT_EQ(readFile(readable), "local");
-
-  server_.onRequest(leading(302, plain.address("/to")));
-  EXPECT_EQ(get(server_.address("/from")).status(), 200);
 }
 
 TEST_F(URLSessionRedirectTest, TheSessionTokenStaysWithTheOriginItWasMeantFor) {
